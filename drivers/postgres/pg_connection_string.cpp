@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <regex>
+#include <vector>
 
 namespace fesk::postgres {
 namespace {
@@ -21,12 +22,40 @@ Options parse(const std::string& conninfo, std::string& mistake) {
   return options;
 }
 
+// The passwords `conninfo` holds, found by their form alone: in a URI's user
+// part ("postgresql://user:PASSWORD@host") or query ("?password=PASSWORD"),
+// and as a keyword ("password=PASSWORD", "password = 'PASS WORD'").
+std::vector<std::string> passwordsIn(const std::string& conninfo) {
+  static const std::regex forms[] = {
+      std::regex(R"(://[^@/:]*:([^@/]*)@)"),
+      std::regex(R"([?&]password=([^&#]*))", std::regex::icase),
+      std::regex(R"((?:^|\s)password\s*=\s*'((?:[^'\\]|\\.)*)')", std::regex::icase),
+      std::regex(R"((?:^|\s)password\s*=\s*([^'\s]\S*))", std::regex::icase),
+  };
+  std::vector<std::string> passwords;
+  for (const std::regex& form : forms) {
+    for (std::sregex_iterator it(conninfo.begin(), conninfo.end(), form), end; it != end; ++it) {
+      if ((*it)[1].length() > 0) passwords.push_back((*it)[1].str());
+    }
+  }
+  return passwords;
+}
+
 }  // namespace
+
+std::string withoutPasswords(std::string text, const std::string& conninfo) {
+  for (const std::string& password : passwordsIn(conninfo)) {
+    for (auto at = text.find(password); at != std::string::npos; at = text.find(password, at + 8)) {
+      text.replace(at, password.size(), "********");
+    }
+  }
+  return text;
+}
 
 std::string connectionStringMistake(const std::string& conninfo) {
   std::string mistake;
   parse(conninfo, mistake);
-  return mistake;
+  return withoutPasswords(mistake, conninfo);
 }
 
 bool connectionStringHasPassword(const std::string& conninfo) {
